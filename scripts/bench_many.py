@@ -81,6 +81,21 @@ def recorder(name, url, headless, display=None):
     return start([tonquill, preset], log=os.path.join(home, "output.log"), env=env)
 
 
+def side_by_side(url, count):
+    """One headless tonquill recording `count` presets of the mount side by side."""
+    home = os.path.join(work, "side")
+    presets = []
+    for i in range(count):
+        out = os.path.join(home, f"out{i}") + "/"
+        os.makedirs(out)
+        preset = os.path.join(home, f"side{i}.tvp")
+        with open(preset, "w", newline="") as f:
+            f.write("\r\n".join([f"Side {i}", url + ".m3u", "FILENAME many.mp3", out, " 0 ", " 0 "]) + "\r\n")
+        presets.append(preset)
+    env = dict(os.environ, TONQUILL_HOME=home, HOME=home, TONQUILL_HEADLESS="1")
+    return start([tonquill, "--record"] + presets, log=os.path.join(home, "output.log"), env=env)
+
+
 def cpu_seconds(pid):
     """Time on a CPU of all the process's threads, from the scheduler (in
     nanoseconds there: a process that runs a few milliseconds a minute still
@@ -162,7 +177,7 @@ def window_ids(pid, display):
 
 
 port, password = free_port(), "many%06d" % random.randrange(10 ** 6)
-start_icecast(work, procs, port, password, clients=4 * args.count + 10)
+start_icecast(work, procs, port, password, clients=5 * args.count + 10)
 start(["ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-re", "-f", "lavfi", "-i",
        "anoisesrc=color=pink:amplitude=0.3:sample_rate=44100", "-ac", "2", "-c:a", "libmp3lame", "-b:a", "128k",
        "-content_type", "audio/mpeg", "-f", "mp3", f"icecast://source:{password}@127.0.0.1:{port}{MOUNT}"])
@@ -196,21 +211,24 @@ wait_for(lambda: subprocess.run(["xdotool", "search", "--class", "trayer"], env=
 in_tray = recorder("in-tray", url, False, display)
 time.sleep(5)
 headless = [recorder(f"tq{i}", url, True) for i in range(args.count)]
+side = side_by_side(url, args.count)
 rippers = []
 for i in range(args.count):
     d = os.path.join(work, f"sr{i}")
     rippers.append(start(["streamripper", url, "-d", d, "-s", "-A", "-a", "many.mp3", "--quiet"]))
-print(f"{args.count} headless tonquill, {args.count} streamripper, 2 windowed tonquill on {url}; "
+print(f"{args.count} headless tonquill, one recording {args.count} side by side, {args.count} streamripper, "
+      f"2 windowed tonquill on {url}; "
       f"warm-up {args.warmup} s, then {args.seconds} s")
 time.sleep(args.warmup)
 
-everyone = headless + rippers + [windowed, in_tray]
+everyone = headless + rippers + [windowed, in_tray, side]
 timed = measure(everyone, args.seconds)
 print("median per process  CPU%   wake/s  PSS MB  RSS MB  PrivDirty MB  libs")
 tq = table("tonquill headless", headless, timed)
 sr = table("streamripper", rippers, timed)
 shown = table("windowed, shown", [windowed], timed)
 hidden = table("windowed, in tray", [in_tray], timed)
+together = table(f"{args.count} in one", [side], timed)
 print(f"windows shown: {len(window_ids(windowed.pid, display))} by the first, "
       f"{len(window_ids(in_tray.pid, display))} by the one in the notification area")
 
@@ -219,5 +237,9 @@ print(f"headless PSS {tq[2] / 1024:.2f} MB (target <= {sr[2] / 1024:.2f}, stream
       f"RSS {tq[3] / 1024:.2f} MB (target <= 10)")
 print(f"headless CPU / streamripper CPU {tq[0] / sr[0] if sr[0] else float('nan'):.2f} (target <= 0.6)")
 print(f"headless wake-ups {tq[1]:.1f}/s (target <= 2), streamripper {sr[1]:.1f}/s")
+print(f"{args.count} side by side in one process / {args.count} headless processes: "
+      f"CPU {together[0] / (tq[0] * args.count) if tq[0] else float('nan'):.2f}, "
+      f"PSS {together[2] / (tq[2] * args.count) if tq[2] else float('nan'):.2f}, "
+      f"wake-ups {together[1] / (tq[1] * args.count) if tq[1] else float('nan'):.2f}")
 print(f"windowed / headless CPU: shown {shown[0] / tq[0] if tq[0] else float('nan'):.2f} (target <= 1.5), "
       f"hidden {hidden[0] / tq[0] if tq[0] else float('nan'):.2f} (target 1.0)")
