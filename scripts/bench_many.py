@@ -7,10 +7,12 @@ share of a core over the measuring time, PSS, RSS and Private_Dirty (from
 smaps_rollup), wake-ups a second (voluntary and involuntary context
 switches of all its threads) and the shared libraries it maps.
 
-    scripts/bench.sh --many [--count 20] [--many 50] [--warmup 30] [--seconds 60]
+    scripts/bench.sh --many [--count 20] [--many 50] [--warmup 30] [--seconds 60] [--against BIN]
 
 Beside the 20 headless processes, one tonquill records the 20 stations side
-by side, and another records 50 (--many 0 leaves it out).
+by side, and another records 50 (--many 0 leaves it out). With --against,
+as many headless recorders of another build (an earlier commit's) run in
+the same minute, so that a before and after share the machine's load.
 """
 from benchlib import require, start_icecast, workspace
 import argparse, glob, os, random, socket, statistics, subprocess, sys, time, urllib.request
@@ -21,6 +23,7 @@ ap.add_argument("--count", type=int, default=20)
 ap.add_argument("--many", type=int, default=50)
 ap.add_argument("--warmup", type=int, default=30)
 ap.add_argument("--seconds", type=int, default=60)
+ap.add_argument("--against", help="another build's tonquill, measured beside this one")
 args = ap.parse_args(sys.argv[3:])
 
 require("icecast2", "ffmpeg", "streamripper", "Xvfb", "xdpyinfo", "xdotool", "trayer")
@@ -69,7 +72,7 @@ def start_display():
     sys.exit("bench: Xvfb did not start")
 
 
-def recorder(name, url, headless, display=None):
+def recorder(name, url, headless, display=None, program=None):
     home = os.path.join(work, name)
     out = os.path.join(home, "out") + "/"
     os.makedirs(out)
@@ -82,7 +85,7 @@ def recorder(name, url, headless, display=None):
     else:
         env.pop("TONQUILL_HEADLESS", None)
         env.update(DISPLAY=display, QT_QPA_PLATFORM="xcb")
-    return start([tonquill, preset], log=os.path.join(home, "output.log"), env=env)
+    return start([program or tonquill, preset], log=os.path.join(home, "output.log"), env=env)
 
 
 def side_by_side(url, count, name="side"):
@@ -181,7 +184,7 @@ def window_ids(pid, display):
 
 
 port, password = free_port(), "many%06d" % random.randrange(10 ** 6)
-start_icecast(work, procs, port, password, clients=5 * args.count + 10)
+start_icecast(work, procs, port, password, clients=5 * args.count + args.many + 10)
 start(["ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-re", "-f", "lavfi", "-i",
        "anoisesrc=color=pink:amplitude=0.3:sample_rate=44100", "-ac", "2", "-c:a", "libmp3lame", "-b:a", "128k",
        "-content_type", "audio/mpeg", "-f", "mp3", f"icecast://source:{password}@127.0.0.1:{port}{MOUNT}"])
@@ -215,6 +218,7 @@ wait_for(lambda: subprocess.run(["xdotool", "search", "--class", "trayer"], env=
 in_tray = recorder("in-tray", url, False, display)
 time.sleep(5)
 headless = [recorder(f"tq{i}", url, True) for i in range(args.count)]
+against = [recorder(f"old{i}", url, True, program=args.against) for i in range(args.count)] if args.against else []
 side = side_by_side(url, args.count)
 many = [side_by_side(url, args.many, "many")] if args.many else []
 rippers = []
@@ -226,7 +230,7 @@ print(f"{args.count} headless tonquill, one recording {args.count} side by side,
       f"warm-up {args.warmup} s, then {args.seconds} s")
 time.sleep(args.warmup)
 
-everyone = headless + rippers + [windowed, in_tray, side] + many
+everyone = headless + rippers + [windowed, in_tray, side] + many + against
 timed = measure(everyone, args.seconds)
 print("median per process  CPU%   wake/s  PSS MB  RSS MB  PrivDirty MB  libs")
 tq = table("tonquill headless", headless, timed)
@@ -235,6 +239,7 @@ shown = table("windowed, shown", [windowed], timed)
 hidden = table("windowed, in tray", [in_tray], timed)
 together = table(f"{args.count} in one", [side], timed)
 many_row = table(f"{args.many} in one", many, timed) if many else None
+old = table("headless, against", against, timed) if against else None
 print(f"windows shown: {len(window_ids(windowed.pid, display))} by the first, "
       f"{len(window_ids(in_tray.pid, display))} by the one in the notification area")
 
@@ -259,6 +264,9 @@ print(f"{args.count} side by side in one process / {args.count} streamripper: "
       f"CPU {ratio(together[0], sr[0] * args.count):.2f} (target <= 0.25), "
       f"PSS {ratio(together[2], sr[2] * args.count):.2f} (target <= 0.3), "
       f"wake-ups {ratio(together[1], sr[1] * args.count):.2f} (target <= 1)")
+if old:
+    print(f"headless / the build against ({args.against}): CPU {ratio(tq[0], old[0]):.2f}, "
+          f"wake-ups {ratio(tq[1], old[1]):.2f}, PSS {ratio(tq[2], old[2]):.2f}")
 if many_row:
     per = lambda row, n: [v / n for v in row[:3]]
     big, small = per(many_row, args.many), per(together, args.count)
